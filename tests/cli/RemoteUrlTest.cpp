@@ -98,12 +98,59 @@ TEST(RemoteUrl, RefusesWhatIsNoUrlOfAFileServer)
     }
 }
 
-TEST(RemoteUrl, RefusesALoginInTheUrlWithoutRepeatingIt)
+TEST(RemoteUrl, KeepsTheUserApart)
 {
-    for (const std::string text : {"ftp://me@host/", "ftp://me:secret@host/", "ftp://me:secret@[::1]:21/"}) {
-        EXPECT_EQ(refusalOf(text), "URL must not hold a login: give the user with --user and keep the password off the "
-                                   "command line.");
+    const RemoteUrl url("ftps://me%40home@host:21/a@b/");
+    EXPECT_EQ(url.user(), "me@home");
+    EXPECT_EQ(url.text(), "ftps://host:21/a@b/");
+    EXPECT_EQ(url.host(), "host");
+    EXPECT_EQ(url.ownPort(), 21U);
+    EXPECT_EQ(RemoteUrl("ftp://me@[::1]").text(), "ftp://[::1]");
+    EXPECT_EQ(RemoteUrl("ftp://me@[::1]").host(), "::1");
+    EXPECT_EQ(RemoteUrl("ftp://host/x@y").user(), "");
+    EXPECT_EQ(RemoteUrl("ftp://host/x").ownPort(), 0U);
+}
+
+TEST(RemoteUrl, RefusesAUserThatIsNone)
+{
+    EXPECT_EQ(refusalOf("ftp://@host/"),
+              "URL must name a user before the @: write ftp://user@host/, or leave the @ out.");
+    EXPECT_EQ(refusalOf("ftp://a%0d%0aDELE@host/"),
+              "The user in the URL must not hold a control byte (a line break, a tab, ...).");
+    for (const std::string text : {"ftp://a%@host/", "ftp://a%4@host/", "ftp://a%4g@host/", "ftp://a%-1@host/"}) {
+        EXPECT_EQ(refusalOf(text),
+                  "URL must hold two hexadecimal digits after each \"%\": write %25 for a \"%\" itself.");
     }
+}
+
+TEST(RemoteUrl, RefusesAPasswordWithoutRepeatingIt)
+{
+    for (const std::string text : {"ftp://me:secret@host/", "ftp://me:secret@[::1]:21/", "ftp://:secret@host/",
+                                   "ftp://me:se@cret@host/", "ftp://me:@host/"}) {
+        EXPECT_EQ(refusalOf(text), "URL must not hold a password: leave it out and give it with --password-file FILE, "
+                                   "with --password-stdin, or in the environment variable SFTPCLIENT_PASSWORD.");
+    }
+}
+
+TEST(RemoteUrl, GivesALocalFileItsLastName)
+{
+    EXPECT_EQ(RemoteUrl("ftp://host/dir/sunday.bak").fileName(), "sunday.bak");
+    EXPECT_EQ(RemoteUrl("ftp://host/dir/a%20%25.bak;type=i").fileName(), "a %.bak");
+    for (const std::string path :
+         {"", "/", "/dir/", "/dir/.", "/dir/..", "/%2e%2e", "/a%2fb", "/..%2fb", "/a?b", "/a#b", "/;type=a"}) {
+        EXPECT_THROW(RemoteUrl("ftp://host" + path).fileName(), UsageError) << path;
+    }
+    for (const std::string path : {"/a%00b", "/a%1b[2J", "/a%7f"}) {
+        EXPECT_THROW(RemoteUrl("ftp://host" + path).fileName(), UsageError) << path;
+    }
+}
+
+TEST(RemoteUrl, TakesTheNameOfAnUploadFromTheLocalFile)
+{
+    EXPECT_EQ(RemoteUrl("ftp://host/dir/x").forUpload("/local/file"), "ftp://host/dir/x");
+    EXPECT_EQ(RemoteUrl("ftp://host/dir/").forUpload("/local/a b?#%.bak"), "ftp://host/dir/a%20b%3F%23%25.bak");
+    EXPECT_EQ(RemoteUrl("ftp://me@host").forUpload("file"), "ftp://host/file");
+    EXPECT_THROW(RemoteUrl("ftp://host/").forUpload("a\nb"), UsageError);
 }
 
 TEST(RemoteUrl, RefusesControlBytesAndBlanks)
