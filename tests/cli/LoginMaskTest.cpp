@@ -1,0 +1,54 @@
+#include <output/LoginMask.h>
+#include <output/Trace.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::string masked(curl_infotype type, const std::string& line)
+{
+    return LoginMask("me", "p@ss w%rd").masked(type, line);
+}
+
+} // namespace
+
+TEST(LoginMask, HidesTheLoginsCommands)
+{
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "USER me"), "USER ****");
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "PASS anything at all"), "PASS ****");
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "pass x"), "pass ****");
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "ACCT x"), "ACCT ****");
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "Authorization: Basic bWU6"), "Authorization: ****");
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "Proxy-Authorization: Basic bWU6"), "Proxy-Authorization: ****");
+}
+
+TEST(LoginMask, HidesThePasswordAnywhere)
+{
+    for (const curl_infotype type : {CURLINFO_TEXT, CURLINFO_HEADER_IN, CURLINFO_HEADER_OUT}) {
+        EXPECT_EQ(masked(type, "a p@ss w%rd b p@ss w%rd"), "a **** b ****");
+        EXPECT_EQ(masked(type, "ftp://x:p%40ss%20w%25rd@host/"), "ftp://x:****@host/");
+    }
+}
+
+TEST(LoginMask, HidesTheUserInWhatIsAnswered)
+{
+    EXPECT_EQ(masked(CURLINFO_HEADER_IN, "331 Password required for me."), "331 Password required for ****.");
+    EXPECT_EQ(masked(CURLINFO_TEXT, "Server auth using Basic with user 'me'"),
+              "Server auth using Basic with user '****'");
+    EXPECT_EQ(masked(CURLINFO_HEADER_IN, "220 some name"), "220 some name");
+    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "CWD me"), "CWD me");
+}
+
+TEST(LoginMask, LeavesTheRestAloneWithoutALogin) { EXPECT_EQ(LoginMask("", "").masked(CURLINFO_TEXT, "a b"), "a b"); }
+
+TEST(Trace, WritesALineForEach)
+{
+    std::ostringstream out;
+    Trace trace(out, "me", "secret");
+    trace.write(CURLINFO_HEADER_OUT, "PASS secret\r\n");
+    trace.write(CURLINFO_HEADER_IN, "230-one\r\n230 \x1b[2J\r\n");
+    trace.write(CURLINFO_TEXT, "no end");
+    EXPECT_EQ(out.str(), "> PASS ****\n< 230-one\n< 230 \\x1b[2J\n* no end\n");
+}
