@@ -1,0 +1,250 @@
+// The small pieces of a session, one at a time.
+#include <ArrivingFile.h>
+#include <Digest.h>
+#include <Failure.h>
+#include <LineSplitter.h>
+#include <OptionsCheck.h>
+#include <Replies.h>
+#include <Target.h>
+#include <Text.h>
+#include <ThreadState.h>
+
+#include <gtest/gtest.h>
+
+#include <openssl/err.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace session;
+
+Target targetOf(const std::string& url, std::uint32_t port = 0)
+{
+    SFtpRequest request;
+    request.remotePath = url;
+    request.port = port;
+    return Target(request);
+}
+
+} // namespace
+
+TEST(Target, HasTheUrlsParts)
+{
+    const Target file = targetOf("ftp://user:word@host:2121/a%20b/c d.bak");
+    EXPECT_EQ("ftp://host:2121/a%20b/c%20d.bak", file.url());
+    EXPECT_EQ("ftp://host:2121/a%20b/c%20d.bak/", file.directoryUrl());
+    EXPECT_EQ("ftp://host:2121/a%20b/", file.parentUrl());
+    EXPECT_EQ("c d.bak", file.name());
+    EXPECT_EQ("x", file.commandPath("x"));
+    EXPECT_FALSE(file.isDirectory());
+
+    const Target directory = targetOf("sftp://[::1]/a/b/", 2222);
+    EXPECT_EQ("sftp://[::1]:2222/a/b/", directory.url());
+    EXPECT_EQ("sftp://[::1]:2222/a/", directory.parentUrl());
+    EXPECT_EQ("b", directory.name());
+    EXPECT_EQ("/a/b/x", directory.commandPath("x"));
+    EXPECT_EQ("/a/x", directory.commandPathInParent("x"));
+    EXPECT_EQ("::1", directory.host());
+
+    EXPECT_EQ("below/x", targetOf("sftp://host/~/below/").commandPath("x"));
+    EXPECT_EQ("", targetOf("ftps://host").name());
+    EXPECT_EQ(990, targetOf("ftps://host").port());
+    EXPECT_EQ(21, targetOf("ftp://host").port());
+    EXPECT_EQ(22, targetOf("sftp://host").port());
+    EXPECT_EQ("ftp://host:21/a%3Fb", targetOf("ftp://host/a?b").url());
+}
+
+TEST(Replies, EndWithThreeDigitsAndABlank)
+{
+    Replies replies;
+    EXPECT_EQ("", replies.last());
+    EXPECT_EQ(0, replies.lastCode());
+    replies.add("220-one\r\n");
+    EXPECT_EQ("", replies.last());
+    replies.add(" 220 two\r\n");
+    replies.add("220 three\r\n");
+    EXPECT_EQ("220 three", replies.last());
+    replies.add("55 x\r\n");
+    replies.add("5500 x\r\n");
+    EXPECT_EQ(220, replies.lastCode());
+    replies.add("550");
+    EXPECT_EQ(550, replies.lastCode());
+    EXPECT_EQ(6U, replies.lines().size());
+}
+
+TEST(Replies, TellASize)
+{
+    EXPECT_EQ(0, sizeInReply("213 0"));
+    EXPECT_EQ(9223372036854775807, sizeInReply("213 9223372036854775807"));
+    for (const char* const line :
+         {"213 ", "213 abc", "213 77 bytes", "213 -5", "213 9223372036854775808", "214 5", ""}) {
+        EXPECT_EQ(-1, sizeInReply(line)) << line;
+    }
+}
+
+TEST(LineSplitter, MakesLinesOfPieces)
+{
+    std::string lines;
+    LineSplitter splitter([&lines](std::string_view line) { lines += "[" + std::string(line) + "]"; });
+    const DataSink sink = splitter.sink();
+    for (const char* const piece : {"a", "b\r", "\nc\n\nd", "e\rf"}) {
+        sink(piece, std::char_traits<char>::length(piece));
+    }
+    EXPECT_EQ("[ab][c][]", lines);
+    splitter.end();
+    splitter.end();
+    EXPECT_EQ("[ab][c][][de\rf]", lines);
+}
+
+TEST(Text, IsShownWithoutSecretsAndControlBytes)
+{
+    EXPECT_EQ("a ****\\x0D\\x0A\\x1B\\x7F****", shown("a secret\r\n\x1b\x7fsecret", "secret"));
+    EXPECT_EQ("a", shown("a", ""));
+    EXPECT_EQ("a%20b%2Fc%C3%A4-._~", percentEncoded("a b/c\xc3\xa4-._~"));
+}
+
+TEST(Digest, KeepsTextsApart)
+{
+    const auto of = [](std::initializer_list<const char*> texts) {
+        Digest digest;
+        for (const char* const text : texts) {
+            digest.add(text);
+        }
+        return digest.value();
+    };
+    EXPECT_EQ(of({"a", "b"}), of({"a", "b"}));
+    EXPECT_NE(of({"ab", ""}), of({"a", "b"}));
+    EXPECT_EQ("SHA256:ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0", fingerprintOf("abc"));
+    EXPECT_EQ("SHA256:x", withFingerprintName("x="));
+    EXPECT_EQ("SHA256:x", withFingerprintName("SHA256:x"));
+}
+
+TEST(Options, NameTheFieldThatCannotBe)
+{
+    const auto complaintAbout = [](void (*spoil)(SessionOptions&)) -> std::string {
+        SessionOptions options;
+        spoil(options);
+        try {
+            checkOptions(options);
+        } catch (const std::invalid_argument& error) {
+            return error.what();
+        }
+        return "none";
+    };
+    EXPECT_EQ("none", complaintAbout([](SessionOptions&) {}));
+    EXPECT_EQ("SessionOptions: maxConnections must be at least 1",
+              complaintAbout([](SessionOptions& each) { each.maxConnections = 0; }));
+    EXPECT_EQ("SessionOptions: stallTimeout must be from 0 to 2147483647 milliseconds",
+              complaintAbout([](SessionOptions& each) { each.stallTimeout = std::chrono::milliseconds(-1); }));
+    EXPECT_EQ("SessionOptions: clientCertificate and clientKey must both be given, or neither",
+              complaintAbout([](SessionOptions& each) { each.clientKey = "x"; }));
+    EXPECT_EQ("SessionOptions: pinnedPublicKey must begin with \"sha256//\"",
+              complaintAbout([](SessionOptions& each) { each.pinnedPublicKey = "x"; }));
+    EXPECT_EQ("SessionOptions: proxy must not hold a control byte",
+              complaintAbout([](SessionOptions& each) { each.proxy = "x\n"; }));
+    EXPECT_EQ("SessionOptions: sendRate is too high",
+              complaintAbout([](SessionOptions& each) { each.sendRate = 1ULL << 63U; }));
+}
+
+TEST(ThreadState, IsAsItWas)
+{
+    ERR_clear_error();
+    ERR_new();
+    ERR_set_debug("file", 7, "function");
+    ERR_set_error(ERR_LIB_USER, 42, "data");
+    errno = ENOTTY;
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    {
+        const ThreadState state;
+        ERR_new();
+        ERR_set_error(ERR_LIB_USER, 43, nullptr);
+        errno = 0;
+        static_cast<void>(raise(SIGPIPE));
+    }
+    EXPECT_EQ(ENOTTY, errno);
+    const char* data = nullptr;
+    EXPECT_EQ(42, ERR_GET_REASON(ERR_get_error_all(nullptr, nullptr, nullptr, &data, nullptr)));
+    EXPECT_STREQ("data", data);
+    EXPECT_EQ(0U, ERR_get_error());
+    sigset_t after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    EXPECT_EQ(sigismember(&before, SIGPIPE), sigismember(&after, SIGPIPE));
+}
+
+class Arriving : public testing::Test
+{
+protected:
+    Arriving()
+    {
+        std::string pattern = testing::TempDir() + "arriving-XXXXXX";
+        m_folder = mkdtemp(pattern.data());
+    }
+    ~Arriving() override { std::filesystem::remove_all(m_folder); }
+
+    std::string path(const std::string& name) const { return m_folder + "/" + name; }
+    static std::string contentOf(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        return file ? content.str() : "no such file";
+    }
+    long files() const { return std::distance(std::filesystem::directory_iterator(m_folder), {}); }
+
+private:
+    std::string m_folder;
+};
+
+TEST_F(Arriving, TakesItsPlaceOrLeavesNothing)
+{
+    std::ofstream(path("a")) << "before";
+    chmod(path("a").c_str(), 0640);
+    {
+        ArrivingFile file(path("a"));
+        file.write("after", 5);
+    }
+    EXPECT_EQ("before", contentOf(path("a")));
+    EXPECT_EQ(1, files());
+    {
+        ArrivingFile file(path("a"));
+        file.write("after", 5);
+        file.takePlace();
+    }
+    EXPECT_EQ("after", contentOf(path("a")));
+    EXPECT_EQ(1, files());
+    struct stat status = {};
+    stat(path("a").c_str(), &status);
+    EXPECT_EQ(0640U, status.st_mode & 07777U);
+}
+
+TEST_F(Arriving, FollowsALink)
+{
+    std::ofstream(path("a")) << "before";
+    std::filesystem::create_symlink("a", path("l"));
+    ArrivingFile file(path("l"));
+    file.write("after", 5);
+    file.takePlace();
+    EXPECT_EQ("after", contentOf(path("a")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("l")));
+}
+
+TEST_F(Arriving, NamesWhatCannotBeWritten)
+{
+    std::filesystem::create_directory(path("d"));
+    for (const std::string& where : {path("d"), path("no/such")}) {
+        try {
+            ArrivingFile file(where);
+            ADD_FAILURE() << where;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(CURLE_WRITE_ERROR, failure.code);
+            EXPECT_NE(std::string::npos, failure.text.find(where)) << failure.text;
+        }
+    }
+}
