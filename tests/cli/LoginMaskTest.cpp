@@ -17,42 +17,42 @@ std::string masked(curl_infotype type, const std::string& line)
 
 TEST(LoginMask, HidesTheLoginsCommands)
 {
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "USER me"), "USER ****");
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "PASS anything at all"), "PASS ****");
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "pass x"), "pass ****");
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "ACCT x"), "ACCT ****");
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "Authorization: Basic bWU6"), "Authorization: ****");
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "Proxy-Authorization: Basic bWU6"), "Proxy-Authorization: ****");
+    EXPECT_EQ("USER ****", masked(CURLINFO_HEADER_OUT, "USER me"));
+    EXPECT_EQ("PASS ****", masked(CURLINFO_HEADER_OUT, "PASS anything at all"));
+    EXPECT_EQ("pass ****", masked(CURLINFO_HEADER_OUT, "pass x"));
+    EXPECT_EQ("ACCT ****", masked(CURLINFO_HEADER_OUT, "ACCT x"));
+    EXPECT_EQ("Authorization: ****", masked(CURLINFO_HEADER_OUT, "Authorization: Basic bWU6"));
+    EXPECT_EQ("Proxy-Authorization: ****", masked(CURLINFO_HEADER_OUT, "Proxy-Authorization: Basic bWU6"));
 }
 
 TEST(LoginMask, HidesThePasswordAnywhere)
 {
     for (const curl_infotype type : {CURLINFO_TEXT, CURLINFO_HEADER_IN, CURLINFO_HEADER_OUT}) {
-        EXPECT_EQ(masked(type, "a p@ss w%rd b p@ss w%rd"), "a **** b ****");
-        EXPECT_EQ(masked(type, "ftp://x:p%40ss%20w%25rd@host/"), "ftp://x:****@host/");
+        EXPECT_EQ("a **** b ****", masked(type, "a p@ss w%rd b p@ss w%rd"));
+        EXPECT_EQ("ftp://x:****@host/", masked(type, "ftp://x:p%40ss%20w%25rd@host/"));
     }
 }
 
 TEST(LoginMask, HidesTheUserInWhatIsAnswered)
 {
-    EXPECT_EQ(masked(CURLINFO_HEADER_IN, "331 Password required for me."), "331 Password required for ****.");
-    EXPECT_EQ(masked(CURLINFO_TEXT, "Server auth using Basic with user 'me'"),
-              "Server auth using Basic with user '****'");
-    EXPECT_EQ(masked(CURLINFO_HEADER_IN, "220 some name"), "220 some name");
-    EXPECT_EQ(masked(CURLINFO_HEADER_OUT, "CWD me"), "CWD me");
+    EXPECT_EQ("331 Password required for ****.", masked(CURLINFO_HEADER_IN, "331 Password required for me."));
+    EXPECT_EQ("Server auth using Basic with user '****'",
+              masked(CURLINFO_TEXT, "Server auth using Basic with user 'me'"));
+    EXPECT_EQ("220 some name", masked(CURLINFO_HEADER_IN, "220 some name"));
+    EXPECT_EQ("CWD me", masked(CURLINFO_HEADER_OUT, "CWD me"));
 }
 
 TEST(LoginMask, LeavesTheCodeOfAReplyAlone)
 {
     const LoginMask mask("me", "220");
-    EXPECT_EQ(mask.masked(CURLINFO_HEADER_IN, "220 is 220"), "220 is ****");
-    EXPECT_EQ(mask.masked(CURLINFO_HEADER_IN, "220-is 220"), "220-is ****");
-    EXPECT_EQ(mask.masked(CURLINFO_HEADER_IN, "2204 x"), "****4 x");
-    EXPECT_EQ(mask.masked(CURLINFO_HEADER_IN, "220"), "****");
-    EXPECT_EQ(mask.masked(CURLINFO_TEXT, "220 x"), "**** x");
+    EXPECT_EQ("220 is ****", mask.masked(CURLINFO_HEADER_IN, "220 is 220"));
+    EXPECT_EQ("220-is ****", mask.masked(CURLINFO_HEADER_IN, "220-is 220"));
+    EXPECT_EQ("****4 x", mask.masked(CURLINFO_HEADER_IN, "2204 x"));
+    EXPECT_EQ("****", mask.masked(CURLINFO_HEADER_IN, "220"));
+    EXPECT_EQ("**** x", mask.masked(CURLINFO_TEXT, "220 x"));
 }
 
-TEST(LoginMask, LeavesTheRestAloneWithoutALogin) { EXPECT_EQ(LoginMask("", "").masked(CURLINFO_TEXT, "a b"), "a b"); }
+TEST(LoginMask, LeavesTheRestAloneWithoutALogin) { EXPECT_EQ("a b", LoginMask("", "").masked(CURLINFO_TEXT, "a b")); }
 
 TEST(PasswordMask, HidesEveryForm)
 {
@@ -92,7 +92,7 @@ TEST(PasswordMask, TakesNoLongerWhateverTheTextIs)
     EXPECT_EQ(4 * kLength, PasswordMask("me", "a").hiddenIn(std::string(kLength, 'a')).size());
     EXPECT_EQ("####" + std::string(kLength - 1, 'x'),
               PasswordMask("me", "*x").hiddenIn("*" + std::string(kLength, 'x')));
-    EXPECT_EQ(backslashes, PasswordMask("me", std::string(40, '\\') + "q").hiddenIn(backslashes));
+    EXPECT_EQ(PasswordMask("me", std::string(40, '\\') + "q").hiddenIn(backslashes), backslashes);
 }
 
 TEST(Trace, WritesALineForEach)
@@ -102,5 +102,5 @@ TEST(Trace, WritesALineForEach)
     trace.write(CURLINFO_HEADER_OUT, "PASS secret\r\n");
     trace.write(CURLINFO_HEADER_IN, "230-one\r\n230 \x1b[2J\r\n");
     trace.write(CURLINFO_TEXT, "no end");
-    EXPECT_EQ(out.str(), "> PASS ****\n< 230-one\n< 230 \\x1b[2J\n* no end\n");
+    EXPECT_EQ("> PASS ****\n< 230-one\n< 230 \\x1b[2J\n* no end\n", out.str());
 }
