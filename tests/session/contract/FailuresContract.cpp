@@ -230,3 +230,13 @@ TEST_F(SessionFailures, OfACertificateTextComeBeforeAnyTransfer)
                                    "(CertAuthSwitch in section General)",
               errorText);
 }
+
+TEST_F(SessionFailures, OfAUrlWithALoginAreRecordedWithoutIt)
+{
+    request.remotePath = "ftp://other:word@server/backup/";
+    performGives(CURLE_COULDNT_CONNECT);
+    const Lines lines = journalOfCall(operationCall("TestSConnect").run, CURLE_COULDNT_CONNECT);
+    EXPECT_TRUE(
+        hasLine("log 4 SFtpSession 77 SFtpSession::TestSConnect(): 0|ftp://****@server/backup/: 7 " + scripted::text(7),
+                lines));
+}
