@@ -15,6 +15,10 @@ protected:
     // hastens the end.
     static int expectedOf(const std::string& failed)
     {
+        const bool isUpload = GetParam().call.function.rfind("Upload", 0) == 0;
+        if (isUpload && failed == "getinfo CONTENT_LENGTH_DOWNLOAD_T") {
+            return CURLE_PARTIAL_FILE; // a size that is not known is no proof
+        }
         static const std::map<std::string, int> kResults = {
             {"curl_easy_init", kThrown},
             {"curl_multi_init", kThrown},
@@ -225,4 +229,14 @@ TEST_F(SessionFailures, OfACertificateTextComeBeforeAnyTransfer)
     EXPECT_EQ(scripted::text(77) + ": caCert is \"none\", and the host's configuration demands a certificate "
                                    "(CertAuthSwitch in section General)",
               errorText);
+}
+
+TEST_F(SessionFailures, OfAUrlWithALoginAreRecordedWithoutIt)
+{
+    request.remotePath = "ftp://other:word@server/backup/";
+    performGives(CURLE_COULDNT_CONNECT);
+    const Lines lines = journalOfCall(operationCall("TestSConnect").run, CURLE_COULDNT_CONNECT);
+    EXPECT_TRUE(
+        hasLine("log 4 SFtpSession 77 SFtpSession::TestSConnect(): 0|ftp://****@server/backup/: 7 " + scripted::text(7),
+                lines));
 }
