@@ -30,7 +30,7 @@ TEST(RemoteUrl, ChoosesThePort)
     EXPECT_EQ(1U, RemoteUrl("ftp://host/dir/").port(1));
 }
 
-TEST(RemoteUrl, KnowsSsh)
+TEST(RemoteUrl, RecognisesSsh)
 {
     EXPECT_TRUE(RemoteUrl("sftp://host/").isSsh());
     EXPECT_FALSE(RemoteUrl("ftps://host/").isSsh());
@@ -60,21 +60,21 @@ TEST(RemoteUrl, AddsPortAndSlashForACommandInADirectory)
     EXPECT_EQ("ftp://[::1]:2121/", completed("ftp://[::1]:2121", kNoChoice));
 }
 
-TEST(RemoteUrl, RefusesADirectoryThatTheLibraryWouldMistake)
+TEST(RemoteUrl, RejectsADirectoryThatTheLibraryWouldMisread)
 {
     for (const std::string path : {"a:b/", "a%20b/", "a?b/", "a#b/"}) {
         EXPECT_THROW(RemoteUrl("ftp://host:21/" + path).forDirectoryCommand(kNoChoice), UsageError) << path;
     }
 }
 
-TEST(RemoteUrl, RefusesAListingWithoutTheSlash)
+TEST(RemoteUrl, RejectsAListingWithoutTheSlash)
 {
     EXPECT_EQ("ftp://host/dir/", RemoteUrl("ftp://host/dir/").forListing());
     EXPECT_EQ("ftp://host", RemoteUrl("ftp://host").forListing());
     EXPECT_THROW(RemoteUrl("ftp://host/dir").forListing(), UsageError);
 }
 
-TEST(RemoteUrl, RefusesWhatIsNoUrlOfAFileServer)
+TEST(RemoteUrl, RejectsInvalidUrlsAndOtherSchemes)
 {
     const std::string scheme = "URL must begin with ftp://, ftps:// or sftp://.";
     const std::string host = "URL must name a host after ://, an IPv6 address in brackets: ftp://[::1]/.";
@@ -95,7 +95,7 @@ TEST(RemoteUrl, RefusesWhatIsNoUrlOfAFileServer)
     }
 }
 
-TEST(RemoteUrl, KeepsTheUserApart)
+TEST(RemoteUrl, SeparatesTheUser)
 {
     const RemoteUrl url("ftps://me%40home@host:21/a@b/");
     EXPECT_EQ("me@home", url.user());
@@ -108,7 +108,7 @@ TEST(RemoteUrl, KeepsTheUserApart)
     EXPECT_EQ(0U, RemoteUrl("ftp://host/x").ownPort());
 }
 
-TEST(RemoteUrl, RefusesAUserThatIsNone)
+TEST(RemoteUrl, RejectsAnInvalidUser)
 {
     EXPECT_EQ("URL must name a user before the @: write ftp://user@host/, or leave the @ out.",
               refusalOf("ftp://@host/"));
@@ -120,7 +120,7 @@ TEST(RemoteUrl, RefusesAUserThatIsNone)
     }
 }
 
-TEST(RemoteUrl, RefusesAPasswordWithoutRepeatingIt)
+TEST(RemoteUrl, RejectsAPasswordWithoutQuotingIt)
 {
     for (const std::string text : {"ftp://me:secret@host/", "ftp://me:secret@[::1]:21/", "ftp://:secret@host/",
                                    "ftp://me:se@cret@host/", "ftp://me:@host/"}) {
@@ -130,7 +130,7 @@ TEST(RemoteUrl, RefusesAPasswordWithoutRepeatingIt)
     }
 }
 
-TEST(RemoteUrl, GivesALocalFileItsLastName)
+TEST(RemoteUrl, NamesALocalFileAfterItsLastSegment)
 {
     EXPECT_EQ("sunday.bak", RemoteUrl("ftp://host/dir/sunday.bak").fileName());
     EXPECT_EQ("a %.bak", RemoteUrl("ftp://host/dir/a%20%25.bak;type=i").fileName());
@@ -140,7 +140,7 @@ TEST(RemoteUrl, GivesALocalFileItsLastName)
     }
 }
 
-TEST(RemoteUrl, TakesTheNameOfAnUploadFromTheLocalFile)
+TEST(RemoteUrl, NamesAnUploadAfterTheLocalFile)
 {
     EXPECT_EQ("ftp://host/dir/x", RemoteUrl("ftp://host/dir/x").forUpload("/local/file"));
     EXPECT_EQ("ftp://host/dir/a%20b%3F%23%25.bak", RemoteUrl("ftp://host/dir/").forUpload("/local/a b?#%.bak"));
@@ -148,7 +148,7 @@ TEST(RemoteUrl, TakesTheNameOfAnUploadFromTheLocalFile)
     EXPECT_THROW(RemoteUrl("ftp://host/").forUpload("a\nb"), UsageError);
 }
 
-TEST(RemoteUrl, RefusesControlBytesAndBlanks)
+TEST(RemoteUrl, RejectsControlBytesAndBlanks)
 {
     EXPECT_EQ("URL must not hold a control byte (a line break, a tab, ...).", refusalOf("ftp://host/a\r\nDELE b"));
     EXPECT_EQ("URL must not hold a control byte (a line break, a tab, ...).", refusalOf("ftp://host/\x7f"));
