@@ -3,8 +3,11 @@
 #include "OperationCalls.h"
 #include "SessionContract.h"
 
+#include "server/Certificates.h"
+
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -27,6 +30,21 @@ protected:
             EXPECT_EQ(0U, memory::freedWithSecret()) << call;
             EXPECT_LT(0U, memory::livingBlocks()) << "the watch has seen nothing of " << call;
         }
+    }
+
+    // A secret of the options, also when the constructor refuses them.
+    void expectToGoWithTheSession(const std::string& secret)
+    {
+        const memory::Watch watch(secret.c_str());
+        {
+            SFtpSession session(options);
+            EXPECT_TRUE(memory::holdsSecret());
+        }
+        EXPECT_FALSE(memory::holdsSecret());
+        options.maxConnections = 0;
+        EXPECT_THROW(SFtpSession{options}, std::invalid_argument);
+        EXPECT_EQ(0U, memory::freedWithSecret());
+        options.maxConnections = 1;
     }
 
     unsigned exceptions = 0;
@@ -66,26 +84,15 @@ TEST_F(SessionSecrets, AreGoneAfterARequestThatIsRefused)
 // Those of the options stay as long as the session.
 TEST_F(SessionSecrets, OfTheOptionsGoWithTheSession)
 {
-    constexpr const char* kKey = "-----BEGIN PRIVATE KEY----- that is secret";
-    options.clientCertificate = "a certificate";
-    for (std::string SessionOptions::*const field : {&SessionOptions::clientKey, &SessionOptions::proxy}) {
-        options.clientKey = "another";
-        options.proxy.clear();
-        options.*field = kKey;
-        const memory::Watch watch(kKey);
-        {
-            SFtpSession session(options);
-            EXPECT_TRUE(memory::holdsSecret());
-        }
-        EXPECT_FALSE(memory::holdsSecret());
-        EXPECT_EQ(0U, memory::freedWithSecret());
-        {
-            const memory::Pause pause;
-            options.maxConnections = 0;
-        }
-        EXPECT_THROW(SFtpSession{options}, std::invalid_argument);
-        EXPECT_EQ(0U, memory::freedWithSecret());
-        const memory::Pause pause;
-        options.maxConnections = 1;
-    }
+    const testserver::Certificate client = testserver::makeSelfSigned();
+    // What follows the first line, which every key has.
+    const std::string secret = client.privateKeyPem.substr(client.privateKeyPem.find('\n') + 1, 32);
+    ASSERT_EQ(32U, secret.size());
+    const SessionOptions plain = options;
+    options.clientCertificate = client.certificatePem;
+    options.clientKey = client.privateKeyPem;
+    expectToGoWithTheSession(secret);
+    options = plain;
+    options.proxy = "http://user:" + secret + "@proxy:3128";
+    expectToGoWithTheSession(secret);
 }
