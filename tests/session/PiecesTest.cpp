@@ -2,7 +2,6 @@
 #include <call/Failure.h>
 #include <call/ThreadState.h>
 #include <connection/Replies.h>
-#include <files/LocalFiles.h>
 #include <operation/LineSplitter.h>
 #include <request/Certificates.h>
 #include <request/Digest.h>
@@ -13,21 +12,10 @@
 
 #include "server/Certificates.h"
 #include "support/Certificates.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <openssl/err.h>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -70,6 +58,16 @@ TEST(Target, HasTheUrlsParts)
     EXPECT_EQ("ftp://host:21/a%3Fb%20c+d", targetOf("ftp://host/a?b c+d").url());
     EXPECT_EQ("ftp://host:21/a%3F%23", targetOf("ftp:/host/a?#").url());
     EXPECT_EQ("ftp://host:21/%3Fa%3Bb", targetOf("ftp://host?a;b").url());
+
+    for (const std::string url : {"ftp://host/below/a//", "sftp://host/below/a///", "ftp://host//a//"}) {
+        EXPECT_EQ("a", targetOf(url).name()) << url;
+    }
+    EXPECT_EQ("ftp://host:21/below/", targetOf("ftp://host/below/a//").parentUrl());
+    EXPECT_EQ("", targetOf("ftp://host//").name());
+    EXPECT_EQ("", targetOf("sftp://host/~/").name());
+    EXPECT_EQ("sftp://host:22/~/", targetOf("sftp://host/~/").parentUrl());
+    EXPECT_EQ("a", targetOf("sftp://host/~/a").name());
+    EXPECT_EQ("sftp://host:22/~/", targetOf("sftp://host/~/a").parentUrl());
 }
 
 TEST(Replies, EndWithThreeDigitsAndABlank)
@@ -156,6 +154,22 @@ TEST(Text, IsShownWithoutSecretsAndControlBytes)
     EXPECT_EQ("a%20b%2Fc%C3%A4-._~", percentEncoded("a b/c\xc3\xa4-._~"));
 }
 
+TEST(Text, ShowsNoLoginOfAUrl)
+{
+    SFtpRequest request;
+    request.password = "word";
+    for (const auto& [url, visible] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ftp://host/a@b", "ftp://host/a@b"},
+             {"ftp://user:secret@host/a", "ftp://****@host/a"},
+             {"ftp:/user:secret@host/a", "ftp:/****@host/a"},
+             {"ftp:///user:secret@host/a", "ftp:///****@host/a"},
+             {"user:secret@host/word", "****@host/****"},
+         }) {
+        request.remotePath = url;
+        EXPECT_EQ(visible, shownUrl(request));
+    }
+}
+
 TEST(Digest, KeepsTextsApart)
 {
     const auto of = [](std::initializer_list<const char*> texts) {
@@ -174,82 +188,6 @@ TEST(HostKey, HasTheFingerprintThatSshKeygenPrints)
     EXPECT_EQ("SHA256:ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0", fingerprintOf("abc"));
     EXPECT_EQ("SHA256:x", withFingerprintName("x="));
     EXPECT_EQ("SHA256:x", withFingerprintName("SHA256:x"));
-}
-
-// What a TLS context gets of these.
-std::string serialsOf(const Trust& trust)
-{
-    const certificates::Context context(SSL_CTX_new(TLS_client_method()));
-    return trustIn(context.get(), trust) ? certificates::serialsIn(context.get()) : "no memory";
-}
-
-TEST(CertificateReader, AnswersEachTextAsItIs)
-{
-    const certificates::Certificate one = certificates::make(1);
-    const certificates::Certificate other = certificates::make(2);
-    CertificateReader reader;
-    for (X509* const each : {one.get(), one.get(), other.get()}) {
-        for (const std::string& text :
-             {certificates::pemOf(each), certificates::derOf(each), certificates::derOf(each)}) {
-            const Trust trust = reader.trusted(text);
-            EXPECT_EQ(certificates::pemOf(each), trust.pem);
-            EXPECT_EQ(each == other.get() ? "2 " : "1 ", serialsOf(trust));
-        }
-        EXPECT_EQ("", reader.trusted("").pem);
-        EXPECT_EQ(nullptr, reader.trusted("").certificates);
-        for (const char* const none : {"none", "no certificate"}) {
-            try {
-                reader.trusted(none);
-                ADD_FAILURE() << none;
-            } catch (const Failure& failure) {
-                EXPECT_EQ(CURLE_SSL_CACERT_BADFILE, failure.code());
-            }
-        }
-    }
-}
-
-TEST(CertificateReader, KeepsTheCertificatesOfTheLastText)
-{
-    const std::string text = certificates::pemOf(certificates::make(1).get());
-    CertificateReader reader;
-    const Trust trust = reader.trusted(text);
-    EXPECT_EQ(trust.certificates, reader.trusted(text).certificates);
-    EXPECT_NE(trust.certificates, reader.trusted(text + text).certificates);
-}
-
-TEST(CertificateReader, TrustsAllOfSeveralCertificates)
-{
-    const std::string text =
-        certificates::pemOf(certificates::make(1).get()) + certificates::pemOf(certificates::make(2).get());
-    EXPECT_EQ("1 2 ", serialsOf(CertificateReader().trusted(text)));
-}
-
-TEST(CertificateReader, LeavesAKeyAmongTheCertificatesAside)
-{
-    const testserver::Certificate server = testserver::CertificateAuthority().issue();
-    const std::string alone = serialsOf(CertificateReader().trusted(server.certificatePem));
-    EXPECT_NE("", alone);
-    EXPECT_EQ(alone, serialsOf(CertificateReader().trusted(server.certificatePem + server.privateKeyPem)));
-}
-
-TEST(CertificateReader, RefusesACertificateThatCannotBeReadBehindAnother)
-{
-    const std::string text = certificates::pemOf(certificates::make(1).get());
-    try {
-        CertificateReader().trusted(text + "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
-        ADD_FAILURE();
-    } catch (const Failure& failure) {
-        EXPECT_EQ(CURLE_SSL_CACERT_BADFILE, failure.code());
-        EXPECT_STREQ(
-            "Problem with the SSL CA cert (path? access rights?): one of the certificates in caCert cannot be read",
-            failure.what());
-    }
-}
-
-TEST(CertificateReader, TakesDerThatHoldsTheWordsOfPem)
-{
-    const testserver::CertificateAuthority authority("-----BEGIN CERTIFICATE-----");
-    EXPECT_EQ(authority.certificatePem(), CertificateReader().trusted(authority.certificateDer()).pem);
 }
 
 TEST(Options, NameTheFieldThatCannotBe)
@@ -275,6 +213,16 @@ TEST(Options, NameTheFieldThatCannotBe)
               complaintAbout([](SessionOptions& each) { each.pinnedPublicKey = "x"; }));
     EXPECT_EQ("SessionOptions: proxy must not hold a control byte",
               complaintAbout([](SessionOptions& each) { each.proxy = "x\n"; }));
+    EXPECT_EQ("none", complaintAbout([](SessionOptions& each) { each.proxy = "proxy:3128"; }));
+    EXPECT_EQ("none", complaintAbout([](SessionOptions& each) { each.proxy = "SOCKS5H://me:%20%7e@[::1]:1080"; }));
+    // libcurl's message would repeat all but the last, without which it would connect.
+    for (const auto spoil : {+[](SessionOptions& each) { each.proxy = "http://me:hidden@host:99999"; },
+                             +[](SessionOptions& each) { each.proxy = "foo://me:hidden@host"; },
+                             +[](SessionOptions& each) { each.proxy = "http://me:hid den@host"; },
+                             +[](SessionOptions& each) { each.proxy = "http://me:%20%1fhidden@host"; }}) {
+        EXPECT_EQ("SessionOptions: proxy must be the URL of an http, https, socks4, socks4a, socks5 or socks5h proxy",
+                  complaintAbout(spoil));
+    }
     EXPECT_EQ("SessionOptions: knownHostsFile must not hold a control byte",
               complaintAbout([](SessionOptions& each) { each.knownHostsFile = "x\n"; }));
     EXPECT_EQ("SessionOptions: sendRate is too high",
@@ -296,6 +244,7 @@ TEST(ThreadState, IsAsItWas)
         ERR_set_error(ERR_LIB_USER, 43, nullptr);
         errno = 0;
         static_cast<void>(raise(SIGPIPE));
+        static_cast<void>(raise(SIGXFSZ));
     }
     EXPECT_EQ(ENOTTY, errno);
     const char* data = nullptr;
@@ -305,141 +254,25 @@ TEST(ThreadState, IsAsItWas)
     sigset_t after;
     pthread_sigmask(SIG_SETMASK, nullptr, &after);
     EXPECT_EQ(sigismember(&before, SIGPIPE), sigismember(&after, SIGPIPE));
+    EXPECT_EQ(sigismember(&before, SIGXFSZ), sigismember(&after, SIGXFSZ));
 }
 
-constexpr std::int64_t kFiveGibibytes = 5368709120;
-
-class Arriving : public testing::Test
+// What the host holds back itself still comes to it.
+TEST(ThreadState, LeavesASignalThatWasPendingBefore)
 {
-protected:
-    std::string path(const std::string& name) const { return folder.file(name); }
-    long files() const { return std::distance(std::filesystem::directory_iterator(path("")), {}); }
-
-    TemporaryFolder folder;
-    SessionOptions options;
-    StopSwitch stop;
-    Call call{options, stop};
-};
-
-TEST_F(Arriving, TakesItsPlaceOrLeavesNothing)
-{
-    writeFile(path("a"), "before");
-    chmod(path("a").c_str(), 0640);
-    {
-        ArrivingFile file(path("a"), call);
-        file.write("after", 5);
-    }
-    EXPECT_EQ("before", contentOf(path("a")));
-    EXPECT_EQ(1, files());
-    {
-        ArrivingFile file(path("a"), call);
-        file.write("after", 5);
-        file.takePlace(true);
-    }
-    EXPECT_EQ("after", contentOf(path("a")));
-    EXPECT_EQ(1, files());
-    struct stat status = {};
-    stat(path("a").c_str(), &status);
-    EXPECT_EQ(0640U, status.st_mode & 07777U);
-}
-
-TEST_F(Arriving, WaitsForAPipesOtherEndAsLongAsTheCallMay)
-{
-    ASSERT_EQ(0, mkfifo(path("p").c_str(), 0600));
-    {
-        const int reader = open(path("p").c_str(), O_RDONLY | O_NONBLOCK);
-        ArrivingFile file(path("p"), call);
-        file.write("bytes", 5);
-        file.takePlace(true);
-        char read_[6] = {};
-        EXPECT_EQ(5, read(reader, read_, sizeof read_));
-        EXPECT_STREQ("bytes", read_);
-        stop.turnOn();
-        const std::string more(1 << 20, 'x'); // no pipe holds so much
-        EXPECT_THROW(file.write(more.data(), more.size()), Failure);
-        close(reader);
-    }
-    try {
-        ArrivingFile file(path("p"), call);
-        ADD_FAILURE() << "nobody reads";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(CURLE_ABORTED_BY_CALLBACK, failure.code());
-        EXPECT_NE(std::string::npos, std::string(failure.what()).find("nobody read from localPath " + path("p")));
-    }
-    EXPECT_EQ(1, files());
-}
-
-// Where a long has 32 bits too.
-TEST_F(Arriving, GoesOnBehindFiveGibibytes)
-{
-    {
-        ArrivingFile file(path("a"), call, "version");
-        file.write("x", 1);
-    }
-    ASSERT_EQ(1, files());
-    std::filesystem::resize_file(*std::filesystem::directory_iterator(path("")), kFiveGibibytes);
-    {
-        ArrivingFile file(path("a"), call, "version");
-        EXPECT_EQ(kFiveGibibytes, file.size());
-        file.write("end", 3);
-        EXPECT_EQ(std::string("\0\0end", 5), file.end(5));
-        file.takePlace(false);
-    }
-    EXPECT_EQ(static_cast<std::uintmax_t>(kFiveGibibytes) + 3, std::filesystem::file_size(path("a")));
-}
-
-TEST(LeavingFile, MayHoldFiveGibibytes)
-{
-    const TemporaryFolder folder;
-    writeFile(folder.file("a"), "begin");
-    std::filesystem::resize_file(folder.file("a"), kFiveGibibytes);
-    {
-        std::fstream stream(folder.file("a"), std::ios::in | std::ios::out);
-        stream.seekp(kFiveGibibytes - 3);
-        stream << "end";
-    }
-    const LeavingFile file(folder.file("a"));
-    EXPECT_EQ(kFiveGibibytes, file.size());
-    EXPECT_EQ("nd", file.part(kFiveGibibytes - 2, 5));
-    ASSERT_TRUE(file.seek(kFiveGibibytes - 3));
-    std::string bytes(5, '.');
-    EXPECT_EQ(3U, file.read(bytes.data(), bytes.size()));
-    EXPECT_EQ("end..", bytes);
-}
-
-// Nobody can open it, ever: there is nothing to wait for.
-TEST_F(Arriving, DoesNotWaitForASocket)
-{
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    path("s").copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(0, bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address));
-    EXPECT_THROW(ArrivingFile(path("s"), call), Failure);
-    close(listener);
-}
-
-TEST_F(Arriving, FollowsALink)
-{
-    writeFile(path("a"), "before");
-    std::filesystem::create_symlink("a", path("l"));
-    ArrivingFile file(path("l"), call);
-    file.write("after", 5);
-    file.takePlace(true);
-    EXPECT_EQ("after", contentOf(path("a")));
-    EXPECT_TRUE(std::filesystem::is_symlink(path("l")));
-}
-
-TEST_F(Arriving, NamesWhatCannotBeWritten)
-{
-    std::filesystem::create_directory(path("d"));
-    for (const std::string& where : {path("d"), path("no/such")}) {
-        try {
-            ArrivingFile file(where, call);
-            ADD_FAILURE() << where;
-        } catch (const Failure& failure) {
-            EXPECT_EQ(CURLE_WRITE_ERROR, failure.code());
-            EXPECT_NE(std::string::npos, std::string(failure.what()).find(where)) << failure.what();
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+        sigset_t own;
+        sigemptyset(&own);
+        sigaddset(&own, signal);
+        sigset_t before;
+        pthread_sigmask(SIG_BLOCK, &own, &before);
+        static_cast<void>(raise(signal));
+        {
+            const ThreadState state;
+            static_cast<void>(raise(signal));
         }
+        const timespec now = {};
+        EXPECT_EQ(signal, sigtimedwait(&own, nullptr, &now));
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 }
