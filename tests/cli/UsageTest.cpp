@@ -49,6 +49,8 @@ TEST(Usage, SuggestsTheOptionThatWasMeant)
                      "test ");
     expectWrongUsage({"--versoin"}, "There is no option --versoin; did you mean --version?", "");
     expectWrongUsage({"test", "--usr=me"}, "There is no option --usr; did you mean --user?", "test ");
+    expectWrongUsage({"--user", "me", "test", "ftp://host/"},
+                     "The option --user belongs to the operation: write it after test.", "test ");
     expectWrongUsage({"test", "ftp://host/", "--frobnicate"}, "There is no option --frobnicate.", "test ");
 }
 
@@ -66,6 +68,37 @@ TEST(Usage, RejectsAPasswordOnTheCommandLineWithoutQuotingIt)
     expectWrongUsage({"test", "ftp://host/", "--password=secret"}, remedy, "test ");
     expectWrongUsage({"test", "ftp://host/", "--password", "secret"}, remedy, "test ");
     expectWrongUsage({"test", "ftp://host/", "-psecret"}, "There is no option -p.", "test ");
+}
+
+TEST(Usage, RejectsAProxysPasswordOnTheCommandLineWithoutQuotingIt)
+{
+    for (const std::string proxy : {"socks5h://me:secret@127.0.0.1:1", "me:se@cret@127.0.0.1"}) {
+        SCOPED_TRACE(proxy);
+        expectRefusal({"test", "ftp://me@host/", "--proxy", proxy},
+                      "--proxy must not hold a password: leave it out, or write the proxy into SFTPCLIENT_PROXY or the "
+                      "configuration file.");
+    }
+    for (const std::string proxy : {"socks5h://me@127.0.0.1:1", "socks5h://[::1]:1", "127.0.0.1:1"}) {
+        SCOPED_TRACE(proxy);
+        EXPECT_TRUE(exited(
+            7, runCommand({"test", "ftp://me@127.0.0.1/", "--proxy", proxy}, {{"SFTPCLIENT_PASSWORD", kPassword}})));
+    }
+    EXPECT_TRUE(
+        exited(7, runCommand({"test", "ftp://me@127.0.0.1/"}, {{"SFTPCLIENT_PASSWORD", kPassword},
+                                                               {"SFTPCLIENT_PROXY", "http://me:secret@127.0.0.1:1"}})));
+}
+
+TEST(Usage, RejectsWhatIsNoProxyWithoutQuotingIt)
+{
+    for (const std::string proxy : {"foo://me:secret@host", "http://me:secret@host:99999", "http://me:sec ret@host"}) {
+        SCOPED_TRACE(proxy);
+        const ProgramResult result =
+            runCommand({"test", "ftp://me@host/"}, {{"SFTPCLIENT_PASSWORD", kPassword}, {"SFTPCLIENT_PROXY", proxy}});
+        EXPECT_TRUE(exited(2, result));
+        EXPECT_TRUE(sameText("sftpclient: SFTPCLIENT_PROXY must be the URL of an http, https, socks4, socks4a, socks5 "
+                             "or socks5h proxy.\n",
+                             result.err));
+    }
 }
 
 TEST(Usage, RejectsAPortOutOfRange)
