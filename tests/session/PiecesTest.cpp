@@ -234,6 +234,7 @@ TEST(Options, NameTheFieldThatCannotBe)
     for (const auto spoil : {+[](SessionOptions& each) { each.proxy = "http://me:hidden@host:99999"; },
                              +[](SessionOptions& each) { each.proxy = "foo://me:hidden@host"; },
                              +[](SessionOptions& each) { each.proxy = "http://me:hid den@host"; },
+                             +[](SessionOptions& each) { each.proxy = "http://me:hid@den@host"; },
                              +[](SessionOptions& each) { each.proxy = "http://me:%20%1fhidden@host"; }}) {
         EXPECT_EQ("SessionOptions: proxy must be the URL of an http, https, socks4, socks4a, socks5 or socks5h proxy",
                   complaintAbout(spoil));
